@@ -88,6 +88,27 @@ private Q_SLOTS:
         }
     }
 
+    // A refused URI is named in the message, its password never (nor in QUrl's own text).
+    void aRefusalNeverShowsThePassword_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("password in the user part")
+            << "postgresql://anna:s3cret@/book?host=/tmp/s&port=abc";
+        QTest::newRow("password in the query") << "postgresql:///?host=/tmp/s&password=s3cret";
+        QTest::newRow("password with no database") << "postgresql://anna:s3cret@study";
+        QTest::newRow("not a URI") << "postgresql://anna:s3cret@st udy/book";
+    }
+    void aRefusalNeverShowsThePassword() {
+        QFETCH(QString, text);
+        try {
+            TLedgerLocation::Parse(text);
+            QFAIL("accepted");
+        } catch (const EArgumentError& error) {
+            QVERIFY2(error.Message.contains(QStringLiteral("不能使用")) &&
+                         !error.Message.contains(QStringLiteral("s3cret")),
+                     qPrintable(error.Message));
+        }
+    }
+
     // The setting file Ledger.uri in the ledger folder: its first line that is not a comment.
     void settingFile_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file
